@@ -1,0 +1,1 @@
+#include "controllers/controller.h"
