@@ -20,9 +20,12 @@ constexpr std::string_view kSent = "发送完毕";
 int runSend(Console& console, const std::string& address, const std::vector<std::string>& files)
 {
     controllers::ControllerOptions options;
-    // The engine's own lines (the elapsed time, why a file could not be opened) are
-    // diagnostics here: standard output carries one result line per file.
-    options.log = [&console](std::string_view line) { console.err(line); };
+    // The engine's own lines (the elapsed time, why a file could not be opened or
+    // sending broke off) are diagnostics here: standard output carries one result
+    // line per file, which already says when a file was sent whole.
+    options.log = [&console](std::string_view line) {
+        if (line != kSent) console.err(line);
+    };
     if (console.live()) options.events = std::make_shared<ProgressDisplay>(console, ProgressDisplay::Mode::sending);
     controllers::Controller controller(std::move(options));
 

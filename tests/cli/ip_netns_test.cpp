@@ -120,7 +120,9 @@ TEST_F(IpCommand, AllListsEveryAddressInSystemOrderAndMarksTheShownOne)
     EXPECT_EQ(s.allStatus, "0");
 
     for (const auto& e : expected) {
-        if (e.marked) EXPECT_EQ(s.one, std::vector<std::string>{e.address});
+        if (e.marked) {
+            EXPECT_EQ(s.one, std::vector<std::string>{e.address});
+        }
     }
     EXPECT_EQ(s.oneStatus, "0");
 }

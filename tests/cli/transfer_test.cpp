@@ -48,7 +48,9 @@ protected:
         EXPECT_EQ(count(out, "Stopping server..."), 1u);
         EXPECT_EQ(count(out, "Server stopped."), 1u);
         EXPECT_EQ(count(out, "端口监听结束..."), 1u);
-        if (!errIsTerminal) EXPECT_EQ(receiver.process().err(), "");
+        if (!errIsTerminal) {
+            EXPECT_EQ(receiver.process().err(), "");
+        }
     }
 };
 
