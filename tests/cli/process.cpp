@@ -164,6 +164,14 @@ std::optional<std::string> Process::waitForLine(const std::function<bool(std::st
     }
 }
 
+bool Process::waitForLines(std::string_view line, std::size_t n)
+{
+    while (count(outLines(), line) < n) {
+        if (!waitForLine([line](std::string_view l) { return l == line; })) return false;
+    }
+    return true;
+}
+
 void Process::signal(int signo)
 {
     ASSERT_FALSE(status_.has_value()) << "signal after the process was reaped";
@@ -185,6 +193,9 @@ ExitStatus Process::wait(std::chrono::milliseconds timeout)
     while (::waitpid(pid_, &ws, 0) < 0 && errno == EINTR) {
     }
     status_ = WIFEXITED(ws) ? exitedWith(WEXITSTATUS(ws)) : killedBy(WTERMSIG(ws));
+    // A sanitizer's report in the child (a data race, a memory error) fails the
+    // test whatever the exit status says.
+    EXPECT_EQ(err_.find("Sanitizer"), std::string::npos) << err_;
     return *status_;
 }
 

@@ -65,6 +65,9 @@ public:
         return waitForLine([prefix](std::string_view l) { return l.starts_with(prefix); });
     }
 
+    // Reads standard output until it holds `n` lines equal to `line`.
+    bool waitForLines(std::string_view line, std::size_t n);
+
     void signal(int signo);
 
     // Reads both streams to their end and reaps the process. Kills it if that

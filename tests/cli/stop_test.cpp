@@ -78,7 +78,10 @@ TEST(StopAtOnce, SecondSignalEndsWhileATransferStillRuns)
     // The sender still holds its connection open: only the second signal ends it.
     EXPECT_EQ(receiver.process().wait(), exitedWith(128 + SIGTERM));
     EXPECT_NE(receiver.process().err().find("cut off"), std::string::npos);
-    EXPECT_EQ(receiver.process().outLines().back(), "Stopping server...") << receiver.process().out();
+    // Ended before the transfer and the stop could finish.
+    const auto out = receiver.process().outLines();
+    EXPECT_EQ(indexOf(out, kComplete), -1) << receiver.process().out();
+    EXPECT_EQ(indexOf(out, "Server stopped."), -1) << receiver.process().out();
     EXPECT_EQ(readFile(dir.path() / "cut.bin"), "the first part");
 }
 
@@ -112,6 +115,9 @@ TEST(Concurrent, SendersAtOnceAllArrive)
             std::vector<std::string>{cliPath(), "send", receiver.address(), path.string()}));
     }
     for (auto& s : senders) EXPECT_EQ(s->wait(), exitedWith(0)) << s->err();
+    // The senders are done once their bytes are in their sockets; the stop waits
+    // until the receiver has taken them all.
+    ASSERT_TRUE(receiver.process().waitForLines(kComplete, kSenders)) << receiver.process().out();
 
     EXPECT_EQ(receiver.stop(), exitedWith(0)) << receiver.process().err();
     EXPECT_EQ(count(receiver.process().outLines(), std::string(kComplete)), static_cast<std::size_t>(kSenders));

@@ -42,6 +42,9 @@ protected:
     // `transfers` files.
     void stopReceiver(Receiver& receiver, std::size_t transfers, bool errIsTerminal = false)
     {
+        // A sender is done once its bytes are in the socket; the receiver may still
+        // be copying them. A stop before a copy begins would cut that file off.
+        ASSERT_TRUE(receiver.process().waitForLines(kComplete, transfers)) << receiver.process().out();
         EXPECT_EQ(receiver.stop(), exitedWith(0)) << receiver.process().err();
         const auto out = receiver.process().outLines();
         EXPECT_EQ(count(out, std::string(kComplete)), transfers) << receiver.process().out();
