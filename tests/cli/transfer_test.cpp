@@ -184,6 +184,23 @@ TEST(Receive, RefusesAFolderThatCannotTakeFiles)
     }
 }
 
+TEST(Receive, RefusesAFolderItCannotWriteTo)
+{
+    // A read-only view of a folder, made in a mount namespace of the test's own:
+    // the one refusal that holds for root too.
+    TempDir tmp;
+    const std::string dir = tmp.path().string();
+    const std::string script = "mount --bind '" + dir + "' '" + dir + "' && mount -o remount,bind,ro '" + dir +
+                               "' || exit 97\nexec '" + cliPath() + "' receive 127.0.0.1:0 --dir '" + dir + "'";
+    Process receiver({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script});
+    const auto status = receiver.wait();
+    if (status != exitedWith(1) && receiver.out().empty() && receiver.err().find("parvelot-cli") == std::string::npos)
+        GTEST_SKIP() << "no mount namespace here: " << receiver.err();
+    EXPECT_EQ(status, exitedWith(1));
+    EXPECT_EQ(receiver.out(), "") << "must not listen at all";
+    EXPECT_NE(receiver.err().find("Read-only file system"), std::string::npos) << receiver.err();
+}
+
 TEST(Receive, FailureToListenEndsWithStatusOne)
 {
     TempDir dir;
