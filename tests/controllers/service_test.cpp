@@ -2,6 +2,7 @@
 // mended faults of the service, and the guarded state under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -196,6 +197,7 @@ TEST(Service, StartAndStopRacingWithSends)
     Receiving receiving;
     TempDir source;
     writeFile(source / "small.txt", "small");
+    std::size_t failures = 0;
     for (int round = 0; round < 8; ++round) {
         const auto port = receiving.start();
         ASSERT_NE(port, 0);
@@ -219,15 +221,22 @@ TEST(Service, StartAndStopRacingWithSends)
             std::this_thread::yield();
         }
         racer.join();
-        for (const auto& answer : answers) EXPECT_TRUE(answer == "发送完毕" || answer == "当前无可接收用户") << answer;
+        // A connection still waiting in the backlog when the listener closes is reset:
+        // its send fails, and says so.
+        for (const auto& answer : answers)
+            EXPECT_TRUE(answer == "发送完毕" || answer == "当前无可接收用户" || answer == "发送失败") << answer;
+        failures += static_cast<std::size_t>(std::count(std::begin(answers), std::end(answers), "发送失败"));
     }
     // Every start had its end, and no accept failed.
     int starts = 0;
+    std::size_t failureLines = 0;
     for (const auto& line : receiving.log.lines()) {
         starts += line.starts_with("开始监听");
+        failureLines += line.starts_with("Error sending file: ");
         EXPECT_FALSE(line.starts_with("Error accepting connection:")) << line;
     }
     EXPECT_EQ(receiving.log.count("端口监听结束..."), static_cast<std::size_t>(starts));
+    EXPECT_EQ(failureLines, failures);
 }
 
 TEST(Service, DestroyingTheControllerStopsReceiving)
