@@ -2,6 +2,8 @@
 
 #include <asio.hpp>
 
+#include <vector>
+
 #include "transfer/address.h"
 #include "transfer/platform.h"
 
@@ -20,19 +22,41 @@ std::string formatEndpoint(const tcp::endpoint& endpoint)
     return address.to_string() + ":" + port;
 }
 
-// Where to listen for a host text: every address for an empty host (both families
-// where the system has IPv6), else the first address the host resolves to, IPv4
-// preferred.
-tcp::endpoint listenEndpoint(asio::io_context& io, const HostPort& hostPort, std::error_code& error)
+// Where to listen for a host text, best first: for an empty host every address,
+// of both families where the system has IPv6, else of IPv4; for a host the first
+// address it resolves to, IPv4 preferred.
+std::vector<tcp::endpoint> listenEndpoints(asio::io_context& io, const HostPort& hostPort, std::error_code& error)
 {
     tcp::resolver resolver(io);
-    auto results = resolver.resolve(hostPort.host.empty() ? "::" : hostPort.host, hostPort.port,
-                                    tcp::resolver::passive, error);
-    if (error && hostPort.host.empty()) results = resolver.resolve("0.0.0.0", hostPort.port, tcp::resolver::passive, error);
+    std::vector<tcp::endpoint> candidates;
+    if (hostPort.host.empty()) {
+        for (const char* any : {"::", "0.0.0.0"}) {
+            const auto results = resolver.resolve(any, hostPort.port, tcp::resolver::passive, error);
+            if (!error) candidates.push_back(results.begin()->endpoint());
+        }
+        if (!candidates.empty()) error.clear();
+        return candidates;
+    }
+    const auto results = resolver.resolve(hostPort.host, hostPort.port, tcp::resolver::passive, error);
     if (error) return {};
     for (const auto& entry : results)
-        if (entry.endpoint().address().is_v4()) return entry.endpoint();
-    return results.begin()->endpoint();
+        if (entry.endpoint().address().is_v4()) return {entry.endpoint()};
+    return {results.begin()->endpoint()};
+}
+
+// Opens, binds and listens; the acceptor stays closed on failure.
+void listenOn(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, std::error_code& error)
+{
+    acceptor.open(endpoint.protocol(), error);
+    if (!error && endpoint.address().is_v6() && endpoint.address().is_unspecified())
+        acceptor.set_option(asio::ip::v6_only(false), error);
+    if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+        std::error_code ignored;
+        acceptor.close(ignored);
+    }
 }
 
 }  // namespace
@@ -54,17 +78,21 @@ std::shared_ptr<Listener> Listener::listen(const std::string& address, std::erro
     if (error) return nullptr;
 
     auto impl = std::make_unique<Impl>();
-    const tcp::endpoint endpoint = listenEndpoint(impl->io, hostPort, error);
+    const auto candidates = listenEndpoints(impl->io, hostPort, error);
     if (error) return nullptr;
-
-    auto& acceptor = impl->acceptor;
-    acceptor.open(endpoint.protocol(), error);
-    if (!error && endpoint.address().is_v6() && endpoint.address().is_unspecified())
-        acceptor.set_option(asio::ip::v6_only(false), error);
-    if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-    if (!error) acceptor.bind(endpoint, error);
-    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
-    if (!error) impl->port = acceptor.local_endpoint(error).port();
+    // The first failure is the one to report: a later candidate only stands in
+    // for a family the system lacks.
+    std::error_code first;
+    for (const auto& endpoint : candidates) {
+        listenOn(impl->acceptor, endpoint, error);
+        if (!error) break;
+        if (!first) first = error;
+    }
+    if (error) {
+        error = first;
+        return nullptr;
+    }
+    impl->port = impl->acceptor.local_endpoint(error).port();
     if (error) return nullptr;
     return std::shared_ptr<Listener>(new Listener(std::move(impl)));
 }

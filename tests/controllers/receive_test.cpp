@@ -2,7 +2,10 @@
 // over loopback, with real files in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <thread>
 
 #include "raw_peer.h"
 #include "receiving.h"
@@ -172,6 +175,41 @@ TEST(ReceiveStart, PortZeroNamesTheRealPort)
     EXPECT_EQ(receiving.log.lines().at(0), "开始监听" + std::to_string(port) + "端口...");
     RawPeer peer(port);  // something listens there
     EXPECT_TRUE(receiving.log.waitForPrefix("连接来自： 127.0.0.1:"));
+}
+
+TEST(ReceiveStart, EmptyHostListensEverywhere)
+{
+    Receiving receiving;
+    const auto port = receiving.start(":0");
+    ASSERT_NE(port, 0);
+    RawPeer peer(port, "127.0.0.1");
+    peer.send("anywhere.txt\nok");
+    peer.finish();
+    ASSERT_TRUE(receiving.log.waitFor("本次文件传输完毕."));
+    EXPECT_EQ(readFile(receiving.dir / "anywhere.txt"), "ok");
+}
+
+TEST(ReceiveStart, WithoutATargetFolderFilesGoBesideTheExecutable)
+{
+    CaptureLog log;
+    controllers::Controller controller(controllers::ControllerOptions{{}, log.sink(), nullptr});
+    std::thread receiver([&] { controller.Receive("127.0.0.1:0"); });
+    const auto start = log.waitForPrefix("开始监听");
+    ASSERT_TRUE(start);
+    const auto port = static_cast<std::uint16_t>(std::stoi(start->substr(std::string("开始监听").size())));
+
+    const std::string name = "parvelot-beside-" + std::to_string(::getpid()) + ".txt";
+    const fs::path expected = fs::read_symlink("/proc/self/exe").parent_path() / name;
+    {
+        RawPeer peer(port);
+        peer.send(name + "\nbeside");
+        peer.finish();
+    }
+    EXPECT_TRUE(log.waitFor("本次文件传输完毕."));
+    controller.QuitReceive();
+    receiver.join();
+    EXPECT_EQ(readFile(expected), "beside");
+    fs::remove(expected);
 }
 
 TEST(ReceiveStart, PortTakenReturnsAtOnce)
