@@ -1,6 +1,5 @@
 // parvelot-cli: the desktop program's transfers from a terminal, on the same
 // engine and the same wire format.
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
