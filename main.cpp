@@ -5,12 +5,11 @@
 #include "shell/log.h"
 #include "shell/shell.h"
 
-int main()
+// The window settings of the program, with App and Controller bound in that order.
+// The window tests start the shell with exactly this record.
+shell::WindowOptions windowOptions(App& app, controllers::Controller& controller)
 {
-    App app;
-    controllers::Controller controller;
-
-    shell::WindowOptions options{
+    return {
         .title = "Parvelot",
         .width = 420,
         .height = 700,
@@ -59,8 +58,15 @@ int main()
                 .about = {.title = "Parvelot", .message = "", .icon = parvelot::iconTree()},
             },
     };
+}
 
-    if (auto error = shell::run(std::move(options))) shell::fatalStartup(*error);
+#ifndef PARVELOT_NO_MAIN
+int main()
+{
+    App app;
+    controllers::Controller controller;
+    if (auto error = shell::run(windowOptions(app, controller))) shell::fatalStartup(*error);
     // Running receives and sends are cut off here, with the process.
     shell::exitProcess(0);
 }
+#endif
