@@ -395,9 +395,11 @@ void GtkShell::onUriScheme(WebKitURISchemeRequest* request, gpointer data)
 }
 
 gboolean GtkShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer)
+                                  gpointer data)
 {
+    auto* self = static_cast<GtkShell*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        ++self->refusedNavigations_;
         webkit_policy_decision_ignore(decision);  // the program has one window
         return TRUE;
     }
@@ -408,6 +410,7 @@ gboolean GtkShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision
     // Only the program's own pages may be shown, in the window or in a frame: no
     // other page may ever reach the bridge.
     if (uri && isOwnOrigin(uri)) return FALSE;
+    ++self->refusedNavigations_;
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }
