@@ -338,10 +338,13 @@ Result<std::string> GtkShell::openFileDialog_impl(const OpenDialogOptions& optio
     auto waiter = std::make_shared<Waiter>();
     // Answers once even if the window is gone before the dialog could open.
     struct Guard {
-        std::shared_ptr<Waiter> waiter;
+        explicit Guard(std::shared_ptr<Waiter> w) : waiter(std::move(w)) {}
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
         ~Guard() { waiter->set(Result<std::string>::fail("the window is closed")); }
+        std::shared_ptr<Waiter> waiter;
     };
-    auto guard = std::make_shared<Guard>(Guard{waiter});
+    auto guard = std::make_shared<Guard>(waiter);
     runOnMainThread([mailbox = mailbox_, guard, options]() {
         GtkShell* shell = mailbox->shell;
         if (!shell || !shell->window_) return;
