@@ -84,5 +84,23 @@ TEST_F(ProgramRun, WithoutADisplayItWritesADatedFatalLineAndEndsWithStatusOne)
     EXPECT_TRUE(std::regex_search(program->stderrText(), dated)) << program->stderrText();
 }
 
+TEST_F(ProgramRun, WhenTheWebViewProcessCrashesItSaysSoAndEndsWithStatus255)
+{
+    auto program = start();
+    ASSERT_NE(display.waitForWindow(program->pid()), 0u) << program->stderrText();
+    pid_t web = 0;
+    for (const auto& [pid, name] : childrenOf(program->pid()))
+        if (name.find("WebKitWebProc") != std::string::npos) web = pid;
+    ASSERT_NE(web, 0) << "no web process among the program's children";
+    kill(web, SIGKILL);  // the web process handles SIGSEGV itself
+    Window box = display.waitForWindow(program->pid(), 30s, "Error");
+    ASSERT_NE(box, 0u) << program->stderrText();
+    display.sendDeleteWindow(box);  // dismiss the box
+    std::optional<int> status = program->waitExit();
+    ASSERT_TRUE(status) << program->signalText() << program->stderrText();
+    EXPECT_EQ(*status, 255);
+    EXPECT_EQ(program->stderrText(), "ERR | the web view process crashed\n");
+}
+
 }  // namespace
 }  // namespace guitest
