@@ -115,5 +115,47 @@ TEST(Window, EveryPageLoadRunsThePageLoadedHookAndTheStartupHookRunsOnce)
     EXPECT_TRUE(offMainThread);
 }
 
+TEST(Window, TheBeforeCloseHookDecidesAndTheShutdownHookRunsOnTheMainThreadAfterTheLoop)
+{
+    Program program;
+    auto options = program.options();
+    bool keepOpen = true;
+    int asked = 0, shutdowns = 0;
+    bool shutdownOnMainThread = false;
+    std::thread::id mainThread = std::this_thread::get_id();
+    options.onBeforeClose = [&](const shell::ContextPtr&) {
+        ++asked;
+        return keepOpen;
+    };
+    options.onShutdown = [&](const shell::ContextPtr&) {
+        ++shutdowns;
+        shutdownOnMainThread = std::this_thread::get_id() == mainThread;
+    };
+    ShellUnderTest shell(std::move(options));
+    ASSERT_TRUE(shell.waitForLoads(1));
+
+    // A close request goes through the before-close hook; true keeps the window.
+    GdkEvent* close = gdk_event_new(GDK_DELETE);
+    close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(shell.gtkWindow()))));
+    gtk_main_do_event(close);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(shell.shell().quitRequested());
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(shell.gtkWindow())));
+
+    // false lets it close: the loop is told to end, the window stays until then.
+    keepOpen = false;
+    gtk_main_do_event(close);
+    gdk_event_free(close);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(shell.shell().quitRequested());
+    ASSERT_NE(shell.gtkWindow(), nullptr);
+    EXPECT_EQ(shutdowns, 0);
+
+    shell.shell().finish();
+    EXPECT_EQ(shell.gtkWindow(), nullptr);
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_TRUE(shutdownOnMainThread);
+}
+
 }  // namespace
 }  // namespace guitest
