@@ -1,13 +1,14 @@
-# parvelot_stage_layui(<target> DESTINATION <dir>)
+# parvelot_stage_layui(<target> DESTINATION <dir> [AFTER <targets>...])
 #
 # Makes the custom target <target> that installs the pinned npm packages of
 # frontend/package-lock.json with `npm ci` into the build folder and copies
-# Layui's dist/ folder byte for byte to <dir> (the page tree's public/layui/).
+# Layui's dist/ folder byte for byte to <dir> (the page tree's public/layui/),
+# after the targets named by AFTER.
 # Layui itself is never committed; the lock file pins it.
 set(_PARVELOT_FRONTEND_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 function(parvelot_stage_layui target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESTINATION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESTINATION" "AFTER")
   if(NOT arg_DESTINATION)
     message(FATAL_ERROR "parvelot_stage_layui(${target}): DESTINATION is required")
   endif()
@@ -29,15 +30,14 @@ function(parvelot_stage_layui target)
     COMMENT "Installing the pinned npm packages (npm ci)"
     VERBATIM)
 
-  set(copied "${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp")
-  add_custom_command(
-    OUTPUT "${copied}"
+  # Runs on every build: the staging step before it lays the tree anew each time.
+  add_custom_target(${target}
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${arg_DESTINATION}"
     COMMAND ${CMAKE_COMMAND} -E copy_directory "${npm_dir}/node_modules/layui/dist" "${arg_DESTINATION}"
-    COMMAND ${CMAKE_COMMAND} -E touch "${copied}"
     DEPENDS "${installed}"
     COMMENT "Copying Layui's dist/ into the page tree"
     VERBATIM)
-
-  add_custom_target(${target} DEPENDS "${copied}")
+  if(arg_AFTER)
+    add_dependencies(${target} ${arg_AFTER})
+  endif()
 endfunction()
