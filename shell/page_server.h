@@ -1,6 +1,7 @@
 #pragma once
 
 // Contract between the page server and the window backends; keep the public interface.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,7 +37,9 @@ public:
     PageServer() = default;
 
 private:
-    // ... yours
+    struct State;
+    // Shared and never changed after create(), so copies and concurrent serve() calls are safe.
+    std::shared_ptr<const State> state_;
 };
 
 }  // namespace shell
