@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,38 @@ std::size_t endOfStartTag(const GumboNode* element, std::string_view html) {
     return static_cast<std::size_t>(tag.data - html.data()) + tag.length;
 }
 
+// Where the document's own content starts when the parser kept none of it (only
+// comments, a doctype, white space, or a tag cut off by the end of the text, which
+// the parser drops): just after the last comment or doctype ahead of it. Inserting at
+// the very end would put the markup inside such a cut-off tag.
+std::size_t afterLeadingMarkup(const GumboOutput& output, std::string_view html) {
+    std::size_t at = 0;
+    const GumboVector& children = output.document->v.document.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        const GumboStringPiece& text = child->v.text.original_text;
+        if (child->type != GUMBO_NODE_COMMENT || text.length == 0) continue;
+        // A comment cut off by the end of the text would take in the markup too: go before it.
+        const bool closed = text.data[text.length - 1] == '>';
+        at = std::max(at, child->v.text.start_pos.offset + (closed ? text.length : 0));
+    }
+    if (output.document->v.document.has_doctype) {
+        // The parser keeps no position for the doctype: find its text.
+        for (std::size_t pos = 0; pos + 9 <= html.size(); ++pos) {
+            if (html[pos] != '<' || html[pos + 1] != '!') continue;
+            std::string_view word = html.substr(pos + 2, 7);
+            bool doctype = true;
+            for (std::size_t k = 0; k < 7; ++k)
+                doctype = doctype && (word[k] | 0x20) == "doctype"[k];
+            if (!doctype) continue;
+            const auto end = html.find('>', pos);
+            at = std::max(at, end == std::string_view::npos ? pos : end + 1);
+            break;
+        }
+    }
+    return std::min(at, html.size());
+}
+
 }  // namespace
 
 std::size_t headInsertionOffset(std::string_view html) {
@@ -72,7 +105,7 @@ std::size_t headInsertionOffset(std::string_view html) {
     // No <html> tag either: insert ahead of the document's first content. Comments and the
     // doctype before it belong to the document, not to the head, and stay ahead of the scripts.
     if (auto start = firstSourceStartBelow(root)) return *start;
-    return html.size();
+    return afterLeadingMarkup(*output, html);
 }
 
 std::string insertAtHeadStart(std::string_view html, std::string_view markup) {

@@ -102,7 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"TextOnly", kTextOnly, 0, {"script:/a.js", "script:/b.js"}, 0},
         HeadCase{"Empty", kEmpty, 0, {"script:/a.js", "script:/b.js"}, 0},
         HeadCase{"HeadTagSpanningLines", kHeadAfterUnknownTag, kHeadAfterUnknownTag.find("\n>") + 2,
-                 {"script:/a.js", "script:/b.js", "link", "style"}, 0}),
+                 {"script:/a.js", "script:/b.js", "link", "style"}, 0},
+        // Found by fuzzing: a tag cut off by the end of the text is dropped by the
+        // parser; markup put after it would land inside that tag.
+        HeadCase{"OnlyATagCutOffAtTheEnd", "<htmle<html le\"t", 0, {"script:/a.js", "script:/b.js"}, 0},
+        HeadCase{"CommentAndDoctypeThenACutOffTag", "<!--c--><!DOCTYPE html>\n<p cla",
+                 std::string_view("<!--c--><!DOCTYPE html>").size(), {"script:/a.js", "script:/b.js"}, 1},
+        HeadCase{"CommentThenACutOffComment", "<!-- c --><!D", 10,
+                 {"script:/a.js", "script:/b.js", "#comment"}, 1},
+        HeadCase{"ACutOffDoctype", "<!DOCTYPE html", 0, {"script:/a.js", "script:/b.js"}, 0}),
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
