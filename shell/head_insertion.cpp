@@ -56,6 +56,13 @@ std::size_t endOfStartTag(const GumboNode* element, std::string_view html) {
     return static_cast<std::size_t>(tag.data - html.data()) + tag.length;
 }
 
+// Whether a comment's text (as in the source) has its end, not the end of the document:
+// "<!--" comments end in "-->" or "--!>", other ("bogus") comments in ">".
+bool commentIsClosed(std::string_view text) {
+    if (text.starts_with("<!--")) return text.ends_with("-->") || text.ends_with("--!>");
+    return text.ends_with(">");
+}
+
 // Where the document's own content starts when the parser kept none of it (only
 // comments, a doctype, white space, or a tag cut off by the end of the text, which
 // the parser drops): just after the last comment or doctype ahead of it. Inserting at
@@ -68,7 +75,7 @@ std::size_t afterLeadingMarkup(const GumboOutput& output, std::string_view html)
         const GumboStringPiece& text = child->v.text.original_text;
         if (child->type != GUMBO_NODE_COMMENT || text.length == 0) continue;
         // A comment cut off by the end of the text would take in the markup too: go before it.
-        const bool closed = text.data[text.length - 1] == '>';
+        const bool closed = commentIsClosed(std::string_view(text.data, text.length));
         at = std::max(at, child->v.text.start_pos.offset + (closed ? text.length : 0));
     }
     if (output.document->v.document.has_doctype) {

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string_view("<!--c--><!DOCTYPE html>").size(), {"script:/a.js", "script:/b.js"}, 1},
         HeadCase{"CommentThenACutOffComment", "<!-- c --><!D", 10,
                  {"script:/a.js", "script:/b.js", "#comment"}, 1},
-        HeadCase{"ACutOffDoctype", "<!DOCTYPE html", 0, {"script:/a.js", "script:/b.js"}, 0}),
+        HeadCase{"ACutOffDoctype", "<!DOCTYPE html", 0, {"script:/a.js", "script:/b.js"}, 0},
+        HeadCase{"ACutOffCommentEndingInGreaterThan", "<!-- c '->", 0, {"script:/a.js", "script:/b.js", "#comment"}, 0}),
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
