@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace shell {
 namespace {
@@ -97,10 +98,11 @@ std::size_t afterLeadingMarkup(const GumboOutput& output, std::string_view html)
 
 }  // namespace
 
-std::size_t headInsertionOffset(std::string_view html) {
-    OutputPtr output{gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size())};
-    if (!output || !output->root) return html.size();
-    const GumboNode* root = output->root;  // the html element, explicit or implied
+namespace {
+
+// Where the parser's tree says the head's content starts (see the header).
+std::size_t offsetFromTree(const GumboOutput& output, std::string_view html) {
+    const GumboNode* root = output.root;  // the html element, explicit or implied
     const GumboNode* head = childElement(root, GUMBO_TAG_HEAD);
 
     if (head != nullptr) {
@@ -112,6 +114,37 @@ std::size_t headInsertionOffset(std::string_view html) {
     // No <html> tag either: insert ahead of the document's first content. Comments and the
     // doctype before it belong to the document, not to the head, and stay ahead of the scripts.
     if (auto start = firstSourceStartBelow(root)) return *start;
+    return afterLeadingMarkup(output, html);
+}
+
+// Whether an element spliced in at `at` becomes the head's first element.
+bool landsFirstInHead(std::string_view html, std::size_t at) {
+    static constexpr std::string_view kProbe = "<script></script>";
+    std::string probed;
+    probed.reserve(html.size() + kProbe.size());
+    probed.append(html.substr(0, at)).append(kProbe).append(html.substr(at));
+    OutputPtr output{gumbo_parse_with_options(&kGumboDefaultOptions, probed.data(), probed.size())};
+    if (!output || !output->root) return false;
+    const GumboNode* head = childElement(output->root, GUMBO_TAG_HEAD);
+    if (head == nullptr) return false;
+    const GumboVector& children = head->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (isElement(child)) return child->v.element.start_pos.offset == at;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::size_t headInsertionOffset(std::string_view html) {
+    OutputPtr output{gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size())};
+    if (!output || !output->root) return html.size();
+    const std::size_t at = offsetFromTree(*output, html);
+    // Some input leaves no trace in the tree yet closes the head before the content that
+    // the tree shows first (zero bytes, or tags the body ignores such as <frame>): then the
+    // scripts go ahead of everything but the leading comments and doctype.
+    if (landsFirstInHead(html, at)) return at;
     return afterLeadingMarkup(*output, html);
 }
 

@@ -51,12 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::string_view(out).substr(at + kMarkup.size()) == html.substr(at));
 
     // Parsed again, the head's first element is the marker. Documents that already
-    // hold the marker's text are left out: their own copy may come first. So are
-    // documents with zero bytes: the parser drops them without a trace in its tree,
-    // yet one ahead of the head's content opens the body, and splicing into the text
-    // cannot tell where. The page tree holds no such document.
+    // hold the marker's text are left out: their own copy may come first.
     if (html.find("fuzz-marker") != std::string_view::npos) return 0;
-    if (html.find('\0') != std::string_view::npos) return 0;
     const std::unique_ptr<GumboOutput, OutputDeleter> parsed{
         gumbo_parse_with_options(&kGumboDefaultOptions, out.data(), out.size())};
     FUZZ_CHECK(parsed && parsed->root);
