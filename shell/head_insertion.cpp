@@ -60,7 +60,13 @@ std::size_t endOfStartTag(const GumboNode* element, std::string_view html) {
 // Whether a comment's text (as in the source) has its end, not the end of the document:
 // "<!--" comments end in "-->" or "--!>", other ("bogus") comments in ">".
 bool commentIsClosed(std::string_view text) {
-    if (text.starts_with("<!--")) return text.ends_with("-->") || text.ends_with("--!>");
+    if (text.starts_with("<!--")) {
+        // The end must follow the opening: "<!--!>" is still open. "<!-->" and "<!--->"
+        // are empty comments that end at once.
+        const std::string_view rest = text.substr(4);
+        return rest == ">" || rest == "->" || (rest.size() >= 3 && rest.ends_with("-->")) ||
+               (rest.size() >= 4 && rest.ends_with("--!>"));
+    }
     return text.ends_with(">");
 }
 

@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"ACutOffCommentEndingInGreaterThan", "<!-- c '->", 0, {"script:/a.js", "script:/b.js", "#comment"}, 0},
         // A tag that the body ignores leaves nothing in the tree, yet opens the body.
         HeadCase{"AnIgnoredTagOpensTheBody", "<!--c--><frame/>e=steG'", 8, {"script:/a.js", "script:/b.js"}, 1},
+        HeadCase{"ACutOffCommentThatLooksClosed", "<!--!>", 0, {"script:/a.js", "script:/b.js", "#comment"}, 0},
         HeadCase{"AnIgnoredTagBeforeTheTitle", "<caption><title>t</title>", 0, {"script:/a.js", "script:/b.js"}, 0}),
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
