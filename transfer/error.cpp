@@ -22,6 +22,8 @@ public:
             return "no usable file name: the name's final element is empty, \".\" or \"..\"";
         case Errc::nameBusy:
             return "another connection is writing a file of this name";
+        case Errc::fileBeingSent:
+            return "the file is being sent by this program; it is not replaced";
         case Errc::receivingRuns:
             return "receiving already runs; stop it first";
         case Errc::missingPort:

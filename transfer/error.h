@@ -11,6 +11,7 @@ enum class Errc {
     nameTooLong,     // the name line does not fit the reader's buffer
     unusableName,    // the name's final element is empty, "." or ".."
     nameBusy,        // another connection is writing a file of the same name
+    fileBeingSent,   // a Send of this program is reading the file that a receive would replace
     receivingRuns,   // Receive while receiving (or stopping) already runs
     missingPort,     // host:port text without the port
     tooManyColons,   // host:port text whose host holds a colon outside brackets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -45,6 +46,13 @@ private:
     NativeSocket handle_ = invalid;
 };
 
+// Which file an open handle refers to, whatever path it was opened by.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // Owns one open file; closes it when destroyed. Move-only.
 class File {
 public:
@@ -54,8 +62,11 @@ public:
     ~File();
 
     // Opens for reading and writing, creating the file when missing and truncating
-    // it when it exists (permission bits 0666 before the umask).
+    // it when it exists (permission bits 0666 before the umask). A path whose last
+    // element is a symbolic link is refused, never written through.
     static File create(const std::string& path, std::error_code& error);
+    // As create(), but an existing file keeps its bytes until truncate().
+    static File openForWriting(const std::string& path, std::error_code& error);
     // Opens an existing file for reading.
     static File openForReading(const std::string& path, std::error_code& error);
 
@@ -68,6 +79,9 @@ public:
     void writeAll(const char* data, std::size_t size, std::error_code& error);
     // The file's length in bytes, or -1 when the system cannot tell it.
     std::int64_t size() const;
+    // Cuts the file to zero length; fails for anything but a regular file.
+    void truncate(std::error_code& error);
+    FileIdentity identity(std::error_code& error) const;
 
 private:
 #ifdef _WIN32

@@ -113,19 +113,65 @@ bool holdsZeroByte(const std::string& path)
 
 }  // namespace
 
-File File::create(const std::string& path, std::error_code& error)
+namespace {
+
+// O_NOFOLLOW: a symbolic link put where the file should be would otherwise send the
+// bytes wherever it points.
+int openForWritingFd(const std::string& path, int extraFlags, std::error_code& error)
 {
     error.clear();
     if (holdsZeroByte(path)) {
         error = systemError(EINVAL);
-        return {};
+        return -1;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags, 0666);
+    if (fd < 0) error = lastError();
+    return fd;
+}
+
+}  // namespace
+
+File File::create(const std::string& path, std::error_code& error)
+{
+    const int fd = openForWritingFd(path, O_TRUNC, error);
+    return fd < 0 ? File() : File(fd);
+}
+
+File File::openForWriting(const std::string& path, std::error_code& error)
+{
+    const int fd = openForWritingFd(path, 0, error);
+    return fd < 0 ? File() : File(fd);
+}
+
+void File::truncate(std::error_code& error)
+{
+    error.clear();
+    struct stat st {};
+    if (::fstat(handle_, &st) != 0) {
+        error = lastError();
+        return;
+    }
+    // A fifo or a device opened in the folder is no file to receive into.
+    if (!S_ISREG(st.st_mode)) {
+        error = systemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return;
+    }
+    while (::ftruncate(handle_, 0) != 0) {
+        if (errno == EINTR) continue;
+        error = lastError();
+        return;
+    }
+}
+
+FileIdentity File::identity(std::error_code& error) const
+{
+    error.clear();
+    struct stat st {};
+    if (::fstat(handle_, &st) != 0) {
         error = lastError();
         return {};
     }
-    return File(fd);
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 File File::openForReading(const std::string& path, std::error_code& error)

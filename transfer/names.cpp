@@ -45,6 +45,11 @@ bool isUnusableElement(std::string_view element)
     return element.empty() || element == "." || element == "..";
 }
 
+std::string targetPath(const std::filesystem::path& folder, std::string_view element)
+{
+    return folder.string() + "/" + std::string(element);
+}
+
 std::string baseName(std::string_view path)
 {
     if (path.empty()) return ".";

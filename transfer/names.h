@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ std::string_view finalElement(std::string_view receivedName);
 
 // True when `element` cannot name a file in a folder: empty, "." or "..".
 bool isUnusableElement(std::string_view element);
+
+// Where a received file goes: the target folder, one "/" (whatever the system's own
+// separator: Windows takes it too) and the name's final element. Only for an element
+// that isUnusableElement() accepts, so the path always names an entry of `folder`.
+std::string targetPath(const std::filesystem::path& folder, std::string_view element);
 
 // The last element of a path by Windows rules: "\" and "/" both separate, trailing
 // separators are ignored, and so is a leading drive ("C:") or share ("\\host\share").

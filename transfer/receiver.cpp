@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "transfer/error.h"
+#include "transfer/files_being_sent.h"
 #include "transfer/name_line.h"
 #include "transfer/names.h"
 #include "transfer/transfer_id.h"
@@ -75,15 +76,16 @@ void receiveFile(Socket connection, const std::string& peer, const ReceiveSettin
         log("Error creating file: " + std::error_code(Errc::unusableName).message());
         return;
     }
-    // "/" whatever the system's own separator: Windows takes it too.
-    const std::string target = folder.string() + "/" + std::string(element);
+    const std::string target = targetPath(folder, element);
 
     const NameClaims::Claim claim = settings.claims->claim(target);
     if (!claim) {
         log("Error creating file: " + std::error_code(Errc::nameBusy).message());
         return;
     }
-    File file = File::create(target, error);
+    // Opened first and truncated only when no send of this program reads the file.
+    File file = File::openForWriting(target, error);
+    if (!error) FilesBeingSent::instance().truncateUnlessSent(file, error);
     if (error) {
         log("Error creating file: " + error.message());
         return;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "transfer/duration.h"
+#include "transfer/files_being_sent.h"
 #include "transfer/handle.h"
 #include "transfer/names.h"
 #include "transfer/network.h"
@@ -23,6 +24,8 @@ SendOutcome sendFile(const std::string& path, const std::string& address, const 
         settings.log(error.message());
         return SendOutcome::notOpened;
     }
+    // A receive of this program must not truncate the file while it is read.
+    const FilesBeingSent::Hold reading = FilesBeingSent::instance().hold(file);
 
     Socket connection = connectTo(address, error);
     if (error) return SendOutcome::noReceiver;

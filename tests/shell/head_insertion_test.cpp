@@ -102,7 +102,30 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"TextOnly", kTextOnly, 0, {"script:/a.js", "script:/b.js"}, 0},
         HeadCase{"Empty", kEmpty, 0, {"script:/a.js", "script:/b.js"}, 0},
         HeadCase{"HeadTagSpanningLines", kHeadAfterUnknownTag, kHeadAfterUnknownTag.find("\n>") + 2,
-                 {"script:/a.js", "script:/b.js", "link", "style"}, 0}),
+                 {"script:/a.js", "script:/b.js", "link", "style"}, 0},
+        // Found by fuzzing: a tag cut off by the end of the text is dropped by the
+        // parser; markup put after it would land inside that tag.
+        HeadCase{"OnlyATagCutOffAtTheEnd", "<htmle<html le\"t", 0, {"script:/a.js", "script:/b.js"}, 0},
+        HeadCase{"CommentAndDoctypeThenACutOffTag", "<!--c--><!DOCTYPE html>\n<p cla",
+                 std::string_view("<!--c--><!DOCTYPE html>").size(), {"script:/a.js", "script:/b.js"}, 1},
+        HeadCase{"CommentThenACutOffComment", "<!-- c --><!D", 10,
+                 {"script:/a.js", "script:/b.js", "#comment"}, 1},
+        HeadCase{"ACutOffDoctype", "<!DOCTYPE html", 0, {"script:/a.js", "script:/b.js"}, 0},
+        HeadCase{"ACutOffCommentEndingInGreaterThan", "<!-- c '->", 0, {"script:/a.js", "script:/b.js", "#comment"}, 0},
+        // A tag that the body ignores leaves nothing in the tree, yet opens the body.
+        HeadCase{"AnIgnoredTagOpensTheBody", "<!--c--><frame/>e=steG'", 8, {"script:/a.js", "script:/b.js"}, 1},
+        HeadCase{"ACutOffCommentThatLooksClosed", "<!--!>", 0, {"script:/a.js", "script:/b.js", "#comment"}, 0},
+        HeadCase{"AnIgnoredTagBeforeTheTitle", "<caption><title>t</title>", 0, {"script:/a.js", "script:/b.js"}, 0}),
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
+
+// Found by fuzzing: zero bytes ahead of the first content leave nothing in the tree but
+// open the body; the scripts go ahead of them.
+TEST(HeadInsertionZeroBytes, ScriptsGoAheadOfZeroBytesThatOpenTheBody) {
+    using namespace std::string_literals;
+    EXPECT_EQ(shell::headInsertionOffset("\0\0<p>x"s), 0u);
+    EXPECT_EQ(shell::headInsertionOffset("<!--c-->\0<title>t</title>"s), 8u);
+    // Inside a comment a zero byte is just a character of the comment.
+    EXPECT_EQ(shell::headInsertionOffset("<head><!--\0-->"s), 6u);
+}
 
 }  // namespace

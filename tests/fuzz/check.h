@@ -1,0 +1,14 @@
+#pragma once
+
+// A failed property in a fuzz target: say which, then abort so that the fuzzer keeps
+// the input (and the replay test fails with the message).
+#include <cstdio>
+#include <cstdlib>
+
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (0)
