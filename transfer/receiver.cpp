@@ -76,7 +76,10 @@ void receiveFile(Socket connection, const std::string& peer, const ReceiveSettin
         return;
     }
     // "/" whatever the system's own separator: Windows takes it too.
-    const std::string target = folder.string() + "/" + std::string(element);
+    // The folder as UTF-8 on every system (on Windows string() would use the narrow
+    // code page).
+    const std::u8string folderText = folder.u8string();
+    const std::string target = std::string(folderText.begin(), folderText.end()) + "/" + std::string(element);
 
     const NameClaims::Claim claim = settings.claims->claim(target);
     if (!claim) {
