@@ -132,7 +132,11 @@ void Controller::Receive(std::string address)
             session = transfer::CancelSignal::make();
             ctx = session;
             cancel = session->canceller();
-            if (closing_) cancel();
+            if (closing_) {
+                // The destructor came first: stop at once (the close waits for run()).
+                cancel();
+                socket->close();
+            }
         }
     }
     if (!socket) {
@@ -141,10 +145,6 @@ void Controller::Receive(std::string address)
     }
 
     log("开始监听" + std::to_string(socket->port()) + "端口...");
-    {
-        std::lock_guard lock(mutex_);
-        if (closing_) socket->close();
-    }
 
     socket->run(
         [&](transfer::Socket connection, std::string peer) {
