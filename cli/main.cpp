@@ -2,6 +2,10 @@
 // engine and the same wire format.
 
 #include <CLI/CLI.hpp>
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -57,8 +61,31 @@ int run(int argc, char** argv)
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows hands main() its arguments in the narrow code page, which cannot hold
+// every file name: take them from the wide command line as UTF-8 instead, and have
+// the console show the UTF-8 that the program writes.
+int main(int, char**)
+{
+    SetConsoleOutputCP(CP_UTF8);
+    int argc = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> texts;
+    for (int i = 0; i < argc; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(n > 0 ? static_cast<std::size_t>(n - 1) : 0, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), n, nullptr, nullptr);
+        texts.push_back(std::move(text));
+    }
+    LocalFree(wide);
+    std::vector<char*> args;
+    for (auto& text : texts) args.push_back(text.data());
+    args.push_back(nullptr);
+    char** argv = args.data();
+#else
 int main(int argc, char** argv)
 {
+#endif
     int status;
     try {
         status = run(argc, argv);

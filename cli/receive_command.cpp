@@ -94,7 +94,10 @@ std::string refuseFolder(const fs::path& folder)
     const auto status = fs::status(folder, ec);
     if (ec) return ec.message();
     if (!fs::is_directory(status)) return std::strerror(ENOTDIR);
+#ifndef _WIN32
+    // (On Windows the folder's access list decides, and creating the file tells.)
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+#endif
     return {};
 }
 
@@ -103,7 +106,7 @@ std::string refuseFolder(const fs::path& folder)
 int runReceive(Console& console, const std::string& address, const std::string& folder)
 {
     std::error_code ec;
-    const fs::path target = folder.empty() ? fs::current_path(ec) : fs::absolute(folder, ec);
+    const fs::path target = folder.empty() ? fs::current_path(ec) : fs::absolute(fs::u8path(folder), ec);
     const std::string why = ec ? ec.message() : refuseFolder(target);
     if (!why.empty()) {
         console.err("parvelot-cli: cannot receive into " + (folder.empty() ? std::string(".") : folder) + ": " + why);

@@ -47,7 +47,10 @@ bool isUnusableElement(std::string_view element)
 
 std::string targetPath(const std::filesystem::path& folder, std::string_view element)
 {
-    return folder.string() + "/" + std::string(element);
+    // "/" whatever the system's own separator: Windows takes it too. The folder as
+    // UTF-8 on every system (on Windows string() would use the narrow code page).
+    const std::u8string folderText = folder.u8string();
+    return std::string(folderText.begin(), folderText.end()) + "/" + std::string(element);
 }
 
 std::string baseName(std::string_view path)

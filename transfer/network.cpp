@@ -50,7 +50,16 @@ void listenOn(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, std::error
     acceptor.open(endpoint.protocol(), error);
     if (!error && endpoint.address().is_v6() && endpoint.address().is_unspecified())
         acceptor.set_option(asio::ip::v6_only(false), error);
+#ifdef _WIN32
+    // On Windows SO_REUSEADDR would let this socket bind a port that another one
+    // already listens on; claim the port exclusively instead, so a taken port fails.
+    if (!error) {
+        using exclusive_address_use = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+        acceptor.set_option(exclusive_address_use(true), error);
+    }
+#else
     if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+#endif
     if (!error) acceptor.bind(endpoint, error);
     if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) {

@@ -10,6 +10,7 @@
 #include "raw_peer.h"
 #include "receiving.h"
 #include "transfer/error.h"
+#include "transfer/platform.h"
 
 namespace {
 
@@ -199,7 +200,12 @@ TEST(ReceiveStart, WithoutATargetFolderFilesGoBesideTheExecutable)
     const auto port = static_cast<std::uint16_t>(std::stoi(start->substr(std::string("开始监听").size())));
 
     const std::string name = "parvelot-beside-" + std::to_string(::getpid()) + ".txt";
+#ifdef _WIN32
+    std::error_code error;
+    const fs::path expected = transfer::executablePath(error).parent_path() / fs::u8path(name);
+#else
     const fs::path expected = fs::read_symlink("/proc/self/exe").parent_path() / name;
+#endif
     {
         RawPeer peer(port);
         peer.send(name + "\nbeside");

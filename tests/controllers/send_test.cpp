@@ -72,7 +72,7 @@ TEST_F(SendTest, UnreadableFileIsAFailureAfterConnecting)
     std::thread reader([&] {
         const int fd = receiver.accept();
         received = readAll(fd);
-        ::close(fd);
+        closeSocket(fd);
     });
     EXPECT_EQ(controller.Send((dir / "folder").string(), receiver.address()), "发送失败");
     reader.join();
@@ -89,7 +89,7 @@ TEST_F(SendTest, StreamIsNameLineThenBody)
     std::thread reader([&] {
         const int fd = receiver.accept();
         received = readAll(fd);
-        ::close(fd);
+        closeSocket(fd);
     });
     EXPECT_EQ(controller.Send((dir / "a b.bin").string(), receiver.address()), "发送完毕");
     reader.join();

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <thread>
 
@@ -101,7 +99,7 @@ TEST_P(BodyCopy, SendsTheWholeFile)
     const auto result = transfer::sendBody(file, connection, GetParam(), progress.fn());
     connection.close();
     reader.join();
-    ::close(receiving);
+    closeSocket(receiving);
 
     EXPECT_FALSE(result.error) << result.error.message();
     EXPECT_EQ(result.bytes, body.size());

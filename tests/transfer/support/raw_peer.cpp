@@ -104,6 +104,11 @@ void resetAndClose(int fd)
     ::close(fd);
 }
 
+void closeSocket(int fd)
+{
+    ::close(fd);
+}
+
 std::string readAll(int fd)
 {
     std::string bytes;

@@ -49,6 +49,8 @@ private:
 
 // Closes a descriptor with a reset instead of an orderly end.
 void resetAndClose(int fd);
+// Closes a descriptor that accept() gave.
+void closeSocket(int fd);
 // Reads a descriptor to its end.
 std::string readAll(int fd);
 
