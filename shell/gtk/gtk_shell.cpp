@@ -338,10 +338,13 @@ Result<std::string> GtkShell::openFileDialog_impl(const OpenDialogOptions& optio
     auto waiter = std::make_shared<Waiter>();
     // Answers once even if the window is gone before the dialog could open.
     struct Guard {
-        std::shared_ptr<Waiter> waiter;
+        explicit Guard(std::shared_ptr<Waiter> w) : waiter(std::move(w)) {}
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
         ~Guard() { waiter->set(Result<std::string>::fail("the window is closed")); }
+        std::shared_ptr<Waiter> waiter;
     };
-    auto guard = std::make_shared<Guard>(Guard{waiter});
+    auto guard = std::make_shared<Guard>(waiter);
     runOnMainThread([mailbox = mailbox_, guard, options]() {
         GtkShell* shell = mailbox->shell;
         if (!shell || !shell->window_) return;
@@ -395,9 +398,11 @@ void GtkShell::onUriScheme(WebKitURISchemeRequest* request, gpointer data)
 }
 
 gboolean GtkShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer)
+                                  gpointer data)
 {
+    auto* self = static_cast<GtkShell*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        ++self->refusedNavigations_;
         webkit_policy_decision_ignore(decision);  // the program has one window
         return TRUE;
     }
@@ -408,6 +413,7 @@ gboolean GtkShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision
     // Only the program's own pages may be shown, in the window or in a frame: no
     // other page may ever reach the bridge.
     if (uri && isOwnOrigin(uri)) return FALSE;
+    ++self->refusedNavigations_;
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

@@ -57,6 +57,8 @@ public:
     int loadsFinished() const { return loadsFinished_; }
     // Bridge messages refused because they did not come from the program's own page.
     int refusedMessages() const { return refusedMessages_; }
+    // Navigations refused because they led away from the program's own pages.
+    int refusedNavigations() const { return refusedNavigations_; }
 
 protected:
     void dispatch_impl(std::function<void()> fn) override;
@@ -106,6 +108,7 @@ private:
     bool closing_ = false;
     int loadsFinished_ = 0;
     int refusedMessages_ = 0;
+    int refusedNavigations_ = 0;
 };
 
 }  // namespace shell::gtk

@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -154,15 +158,58 @@ Window findIn(::Display* d, Window parent, pid_t pid, int depth)
     return found;
 }
 
+void findAll(::Display* d, Window parent, pid_t pid, int depth, const std::function<void(Window)>& visit)
+{
+    Window root, up, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (cardinalProperty(d, children[i], "_NET_WM_PID") == pid && XGetWindowAttributes(d, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            visit(children[i]);
+        else if (depth > 0)
+            findAll(d, children[i], pid, depth - 1, visit);
+    }
+    if (children) XFree(children);
+}
+
 }  // namespace
+
+std::vector<std::pair<pid_t, std::string>> childrenOf(pid_t pid)
+{
+    std::vector<std::pair<pid_t, std::string>> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...; comm may hold spaces and parentheses.
+        auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == pid) out.emplace_back(std::stoi(line.substr(0, open)), line.substr(open + 1, close - open - 1));
+    }
+    return out;
+}
 
 Window Display::findWindow(pid_t pid) { return findIn(display, DefaultRootWindow(display), pid, 2); }
 
-Window Display::waitForWindow(pid_t pid, std::chrono::milliseconds timeout)
+Window Display::waitForWindow(pid_t pid, std::chrono::milliseconds timeout, const std::string& wanted)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (Window w = findWindow(pid)) return w;
+        if (wanted.empty()) {
+            if (Window w = findWindow(pid)) return w;
+        } else {
+            Window found = 0;
+            findAll(display, DefaultRootWindow(display), pid, 2, [&](Window w) {
+                if (!found && title(w) == wanted) found = w;
+            });
+            if (found) return found;
+        }
         if (std::chrono::steady_clock::now() > deadline) return 0;
         std::this_thread::sleep_for(20ms);  // polling the display for a condition, with a deadline
     }

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace guitest {
@@ -19,6 +20,9 @@ using namespace std::chrono_literals;
 
 // The path of the program under test, or empty when this build has none.
 std::string programPath();
+
+// The processes whose parent is `pid`, with their command names.
+std::vector<std::pair<pid_t, std::string>> childrenOf(pid_t pid);
 
 class ChildProcess {
 public:
@@ -56,8 +60,8 @@ public:
 
     // The mapped top-level window of process `pid` (by _NET_WM_PID), or 0.
     Window findWindow(pid_t pid);
-    // Waits until `pid` has a mapped top-level window.
-    Window waitForWindow(pid_t pid, std::chrono::milliseconds timeout = 30s);
+    // Waits until `pid` has a mapped top-level window (with that title, if given).
+    Window waitForWindow(pid_t pid, std::chrono::milliseconds timeout = 30s, const std::string& title = {});
     std::string title(Window w);
     // Position on the screen and size of the window's client area.
     struct Geometry {
