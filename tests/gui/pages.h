@@ -224,6 +224,15 @@ inline void chooseInDialog(const std::filesystem::path& path)
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(waitUntil([&] { return path.string() == gtk_entry_get_text(entry); }, 10s))
         << "location field holds: " << gtk_entry_get_text(entry);
+    // The chooser reads the folder in the background and takes the typed name only
+    // once it has: Return before that is lost.
+    const bool taken = waitUntil([&] {
+        gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        const bool same = chosen && path.string() == chosen;
+        g_free(chosen);
+        return same;
+    }, 10s);
+    ASSERT_TRUE(taken) << "the dialog did not take " << path;
     ASSERT_EQ(runCommand("xdotool key Return"), 0);
     ASSERT_TRUE(waitUntil([] { return fileDialog() == nullptr; }));
 }

@@ -70,6 +70,15 @@ private:
 
 class SendPage : public PageTest {
 protected:
+    void SetUp() override
+    {
+        // The dialog opens on a folder rather than on the list of recent files, as it
+        // does for a user whose file chooser starts in the current folder.
+        GSettings* chooser = g_settings_new("org.gtk.Settings.FileChooser");
+        g_settings_set_string(chooser, "startup-mode", "cwd");
+        g_object_unref(chooser);
+        PageTest::SetUp();
+    }
     void open(const std::string& address)
     {
         ASSERT_EQ(save(address), "保存成功");
@@ -82,7 +91,8 @@ protected:
         click("test");
         ASSERT_TRUE(waitForFileDialog());
         chooseInDialog(file);
-        ASSERT_TRUE(waitForScript("return document.getElementById('hint').textContent;", file.string()));
+        ASSERT_TRUE(waitForScript("return document.getElementById('hint').textContent;", file.string()))
+            << "hint: " << hint() << "\nlog:\n" << program.log.text();
     }
 
     TempDir outbox;
@@ -111,8 +121,9 @@ TEST_F(SendPage, ChoosingShowsThePathAsPlainTextAndCancellingClearsIt)
 {
     open("127.0.0.1:9");
     // A name that would be markup if it were put in as such.
-    const auto file = outbox.path() / "<b>bold</b> & more.txt";
+    const auto file = outbox.path() / "<b>bold & more.txt";
     writeFile(file, "hello");
+    ASSERT_TRUE(std::filesystem::exists(file));
     choose(file);
     EXPECT_EQ(shell->eval("return document.getElementById('hint').children.length;"), 0);
     EXPECT_EQ(shell->eval("return filePath;"), file.string());
