@@ -142,6 +142,22 @@ File File::create(const std::string& path, std::error_code& error)
     return error ? File() : File(opened.handle);
 }
 
+File File::openForWriting(const std::string& path, std::error_code& error)
+{
+    error.clear();
+    if (holdsZeroByte(path)) {
+        error = windowsError(ERROR_INVALID_NAME);
+        return {};
+    }
+    error = windowsNameRefusal(finalElement(path));
+    if (error) return {};
+    // A link is opened as itself, never followed; truncate() then refuses it.
+    auto opened = openFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    error = opened.error;
+    return error ? File() : File(opened.handle);
+}
+
 File File::openForReading(const std::string& path, std::error_code& error)
 {
     error.clear();
@@ -185,6 +201,39 @@ std::int64_t File::size() const
     LARGE_INTEGER size{};
     if (::GetFileType(handle_) != FILE_TYPE_DISK || !::GetFileSizeEx(handle_, &size)) return -1;
     return size.QuadPart;
+}
+
+void File::truncate(std::error_code& error)
+{
+    error.clear();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle_, &info)) {
+        error = lastWindowsError();
+        return;
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        error = windowsError(ERROR_DIRECTORY);
+        return;
+    }
+    // A link, a device or a pipe is no file to receive into.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || ::GetFileType(handle_) != FILE_TYPE_DISK) {
+        error = windowsError(ERROR_INVALID_NAME);
+        return;
+    }
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_)) error = lastWindowsError();
+}
+
+FileIdentity File::identity(std::error_code& error) const
+{
+    error.clear();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle_, &info)) {
+        error = lastWindowsError();
+        return {};
+    }
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 }  // namespace transfer
