@@ -21,28 +21,7 @@ class ReceiveTest : public ::testing::Test {
 protected:
     void SetUp() override { port = receiving.start(); ASSERT_NE(port, 0); }
 
-    // Sends a whole stream from a bare peer and waits for the receiver's verdict:
-    // the first line after "连接来自：" that ends the connection task.
-    std::string sendRaw(std::string_view stream)
-    {
-        const std::size_t before = receiving.log.lines().size();
-        {
-            RawPeer peer(port);
-            peer.send(stream);
-            peer.finish();
-            peer.readToEnd();  // the receiver closes when its task ends
-        }
-        std::string verdict;
-        receiving.log.waitUntil([&](const std::vector<std::string>& lines) {
-            for (std::size_t i = before; i < lines.size(); ++i)
-                if (!lines[i].starts_with("连接来自：")) {
-                    verdict = lines[i];
-                    return true;
-                }
-            return false;
-        });
-        return verdict;
-    }
+    std::string sendRaw(const std::string& stream) { return receiving.sendRaw(stream); }
 
     Receiving receiving;
     TempDir source;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <system_error>
+
+#include "raw_peer.h"
+
 namespace testing_support {
 
 void RecordingEvents::started(std::uint64_t id, const std::string& name, std::int64_t size)
@@ -98,6 +102,32 @@ void Receiving::quit()
 void Receiving::joinReceive()
 {
     if (receiver_.joinable()) receiver_.join();
+}
+
+std::string Receiving::sendRaw(const std::string& stream)
+{
+    const std::size_t before = log.lines().size();
+    std::thread peerThread([&] {
+        try {
+            RawPeer peer(port_);
+            peer.send(stream);
+            peer.finish();
+            peer.readToEnd();  // returns once the receiver has closed its end
+        } catch (const std::system_error&) {
+            // The receiver closed before taking every byte: expected for refusals.
+        }
+    });
+    std::string verdict;
+    log.waitUntil([&](const std::vector<std::string>& lines) {
+        for (std::size_t i = before; i < lines.size(); ++i)
+            if (!lines[i].starts_with("连接来自：")) {
+                verdict = lines[i];
+                return true;
+            }
+        return false;
+    });
+    peerThread.join();
+    return verdict;
 }
 
 }  // namespace testing_support

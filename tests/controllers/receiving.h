@@ -58,6 +58,11 @@ public:
 
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
+    // Sends `stream` whole from a bare peer on a thread of its own (the receiver may
+    // stop reading half-way) and waits for the line that ends its connection task:
+    // the first one after "连接来自：".
+    std::string sendRaw(const std::string& stream);
+
     TempDir dir;
     CaptureLog log;
     std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();

@@ -91,27 +91,7 @@ protected:
     fs::path target() const { return receiving.dir / "target"; }
     fs::path outside() const { return receiving.dir / "outside"; }
 
-    // Sends one stream from a bare peer; the line that ends its connection task.
-    std::string sendRaw(std::string_view stream)
-    {
-        const std::size_t before = receiving.log.lines().size();
-        {
-            RawPeer peer(port);
-            peer.send(stream);
-            peer.finish();
-            peer.readToEnd();  // returns once the receiver has closed its end
-        }
-        std::string verdict;
-        receiving.log.waitUntil([&](const std::vector<std::string>& lines) {
-            for (std::size_t i = before; i < lines.size(); ++i)
-                if (!lines[i].starts_with("连接来自：")) {
-                    verdict = lines[i];
-                    return true;
-                }
-            return false;
-        });
-        return verdict;
-    }
+    std::string sendRaw(const std::string& stream) { return receiving.sendRaw(stream); }
 
     Receiving receiving;
     std::uint16_t port = 0;

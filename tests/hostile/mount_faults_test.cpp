@@ -59,33 +59,7 @@ protected:
         ASSERT_NE(port, 0);
     }
 
-    // Sends a stream from a bare peer in a thread of its own (the receiver may stop
-    // reading half-way); the line that ends the connection task.
-    std::string sendRaw(const std::string& stream)
-    {
-        const std::size_t before = receiving.log.lines().size();
-        std::thread peerThread([&] {
-            try {
-                RawPeer peer(port);
-                peer.send(stream);
-                peer.finish();
-                peer.readToEnd();
-            } catch (const std::system_error&) {
-                // The receiver closed before taking every byte: expected for refusals.
-            }
-        });
-        std::string verdict;
-        receiving.log.waitUntil([&](const std::vector<std::string>& lines) {
-            for (std::size_t i = before; i < lines.size(); ++i)
-                if (!lines[i].starts_with("连接来自：")) {
-                    verdict = lines[i];
-                    return true;
-                }
-            return false;
-        });
-        peerThread.join();
-        return verdict;
-    }
+    std::string sendRaw(const std::string& stream) { return receiving.sendRaw(stream); }
 
     Receiving receiving;
     fs::path folder;

@@ -29,27 +29,7 @@ protected:
         ASSERT_NE(port, 0);
     }
 
-    // Sends a whole stream from a bare peer; the receiver's verdict line.
-    std::string sendRaw(std::string_view stream)
-    {
-        const std::size_t before = receiving.log.lines().size();
-        {
-            RawPeer peer(port);
-            peer.send(stream);
-            peer.finish();
-            peer.readToEnd();
-        }
-        std::string verdict;
-        receiving.log.waitUntil([&](const std::vector<std::string>& lines) {
-            for (std::size_t i = before; i < lines.size(); ++i)
-                if (!lines[i].starts_with("连接来自：")) {
-                    verdict = lines[i];
-                    return true;
-                }
-            return false;
-        });
-        return verdict;
-    }
+    std::string sendRaw(const std::string& stream) { return receiving.sendRaw(stream); }
 
     bool folderIsEmpty() const { return fs::is_empty(receiving.dir.path()); }
 
