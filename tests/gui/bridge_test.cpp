@@ -8,16 +8,8 @@
 namespace guitest {
 namespace {
 
-class Bridge : public testing::Test {
+class Bridge : public ProbedShell {
 protected:
-    void SetUp() override
-    {
-        auto options = program.options();
-        options.bind.push_back(probe.bound());
-        shell = std::make_unique<ShellUnderTest>(std::move(options));
-        ASSERT_TRUE(shell->waitForLoads(1));
-    }
-
     // The rejection text of a call, or "fulfilled: <value>".
     std::string outcome(const std::string& call)
     {
@@ -26,10 +18,6 @@ protected:
                              " catch (e) { return typeof e === 'string' ? e : 'not a plain text: ' + String(e); }");
         return r.is_string() ? r.get<std::string>() : r.dump();
     }
-
-    Program program;
-    Probe probe;
-    std::unique_ptr<ShellUnderTest> shell;
 };
 
 TEST(BindingObject, HoldsExactlyTheSixOperationsOfTheProgram)

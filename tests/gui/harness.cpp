@@ -3,27 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 
 namespace guitest {
-
-TempDir::TempDir()
-{
-    std::random_device random;
-    for (;;) {
-        auto candidate = std::filesystem::temp_directory_path() / ("parvelot-gui-" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate)) {
-            dir = candidate;
-            return;
-        }
-    }
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-}
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {

@@ -14,6 +14,7 @@
 #include "controllers/controller.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/window_options.h"
+#include "temp_dir.h"
 
 // main.cpp's window settings (main.cpp is compiled into the test without its main()).
 shell::WindowOptions windowOptions(App& app, controllers::Controller& controller);
@@ -24,17 +25,7 @@ using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
 // A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return dir; }
-
-private:
-    std::filesystem::path dir;
-};
+using testing_support::TempDir;
 
 // Spins the main loop until `done()` holds or `timeout` passes; true when it holds.
 // Other threads' work is noticed within a few milliseconds.

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "harness.h"
 #include "shell/binder.h"
 #include "shell/result.h"
 
@@ -67,6 +70,23 @@ private:
     std::vector<std::string> hits;
     int blocked = 0;
     bool released = false;
+};
+
+// A shell with the program's own settings and the probe bound beside its objects,
+// its first page loaded.
+class ProbedShell : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto options = program.options();
+        options.bind.push_back(probe.bound());
+        shell = std::make_unique<ShellUnderTest>(std::move(options));
+        ASSERT_TRUE(shell->waitForLoads(1));
+    }
+
+    Program program;
+    Probe probe;
+    std::unique_ptr<ShellUnderTest> shell;
 };
 
 }  // namespace guitest

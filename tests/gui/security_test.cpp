@@ -8,20 +8,7 @@
 namespace guitest {
 namespace {
 
-class Foreign : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        auto options = program.options();
-        options.bind.push_back(probe.bound());
-        shell = std::make_unique<ShellUnderTest>(std::move(options));
-        ASSERT_TRUE(shell->waitForLoads(1));
-    }
-
-    Program program;
-    Probe probe;
-    std::unique_ptr<ShellUnderTest> shell;
-};
+using Foreign = ProbedShell;
 
 TEST_F(Foreign, NavigationToAnotherOriginIsRefused)
 {
